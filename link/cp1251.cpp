@@ -1,5 +1,6 @@
 #include "link/cp1251.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -105,6 +106,12 @@ std::string Cp1251ToUtf8(std::string_view cp1251) {
   out.reserve(cp1251.size() * 2);
   for (char c : cp1251) AppendUtf8(out, Cp1251ToCodePoint(static_cast<unsigned char>(c)));
   return out;
+}
+
+std::string Cp1251FieldToUtf8(std::span<const char> field) {
+  const auto end = std::find(field.begin(), field.end(), '\0');
+  return Cp1251ToUtf8(
+      std::string_view(field.data(), static_cast<std::size_t>(end - field.begin())));
 }
 
 std::string Utf8ToCp1251(std::string_view utf8) {

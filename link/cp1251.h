@@ -20,6 +20,10 @@ int CodePointToCp1251(char32_t code_point);
 // cp1251 bytes to UTF-8; the byte 0x98 becomes U+FFFD.
 std::string Cp1251ToUtf8(std::string_view cp1251);
 
+// The cp1251 text of a fixed field (a lamp number's slot, say) up to its first NUL, or the
+// whole field when it has none, as UTF-8: how such a field is shown on the screen.
+std::string Cp1251FieldToUtf8(std::span<const char> field);
+
 // UTF-8 to cp1251; a character that cp1251 lacks, and each byte of malformed UTF-8,
 // becomes kCp1251Replacement.
 std::string Utf8ToCp1251(std::string_view utf8);

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 #include <string_view>
 
 #include "link/code_tables.h"
+#include "link/cp1251.h"
 #include "link/station_frame.h"
 #include "server/cell_registry.h"
 #include "server/database_writer.h"
@@ -38,11 +40,12 @@ void LogStatusPoll(const PollTickSwitches& switches, int r) {
   char line[128];
   const unsigned frame_type = static_cast<unsigned>(LastFrameType);
   const unsigned event_code = static_cast<unsigned>(Cells.LastEventCode[r]);
+  const std::string number = lamp::Cp1251FieldToUtf8(RequestAddress);
   if (switches.log_with_ip) {
     std::snprintf(line, sizeof line, "%d[%s]  '%s'  k92 txP=%X zSOB=%X", Cells.ST[r],
-                  LastTargetAddressText, RequestAddress, frame_type, event_code);
+                  LastTargetAddressText, number.c_str(), frame_type, event_code);
   } else {
-    std::snprintf(line, sizeof line, "%d  '%s'  k92 txP=%X zSOB=%X", Cells.ST[r], RequestAddress,
+    std::snprintf(line, sizeof line, "%d  '%s'  k92 txP=%X zSOB=%X", Cells.ST[r], number.c_str(),
                   frame_type, event_code);
   }
   AddServiceLine(line);

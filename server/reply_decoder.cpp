@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "link/code_tables.h"
+#include "link/cp1251.h"
 #include "link/little_endian.h"
 #include "link/station_frame.h"
 #include "server/cell_registry.h"
@@ -96,10 +97,11 @@ void TakeStatusAnswer(const char* address, std::uint64_t factory_number, int r, 
                    w.w25, w.w29, w.w31, w.w33, w.w35);
   if (DebugFlagDM92 == 1) {
     char line[128];
-    std::snprintf(line, sizeof line, "%d  %s  DM92  RXP=%X  %X  %X  %X sob=%X",
-                  StationNumberOfSlot(slot), address, static_cast<unsigned>(frame_type),
-                  static_cast<unsigned>(w.w11), static_cast<unsigned>(w.w13),
-                  static_cast<unsigned>(w.w15), static_cast<unsigned>(w.w17));
+    std::snprintf(
+        line, sizeof line, "%d  %s  DM92  RXP=%X  %X  %X  %X sob=%X", StationNumberOfSlot(slot),
+        lamp::Cp1251FieldToUtf8({address, lamp::kHeaderAddressLength}).c_str(),
+        static_cast<unsigned>(frame_type), static_cast<unsigned>(w.w11),
+        static_cast<unsigned>(w.w13), static_cast<unsigned>(w.w15), static_cast<unsigned>(w.w17));
     AddServiceLine(line);
   }
   if (r < 0) return;
@@ -212,10 +214,10 @@ void DecodeStationReply(const std::uint8_t* header, std::int32_t payload_length,
 
   if (DebugFlagEX92K == 1 && command != lamp::StationCmdStatusPoll) {
     char line[128];
-    std::snprintf(line, sizeof line, "%s  kMD=%x  RXP=%X  %X  %X  %X ", address,
-                  static_cast<unsigned>(command), static_cast<unsigned>(frame_type),
-                  static_cast<unsigned>(w.w3), static_cast<unsigned>(w.w5),
-                  static_cast<unsigned>(w.w7));
+    std::snprintf(line, sizeof line, "%s  kMD=%x  RXP=%X  %X  %X  %X ",
+                  lamp::Cp1251FieldToUtf8(address).c_str(), static_cast<unsigned>(command),
+                  static_cast<unsigned>(frame_type), static_cast<unsigned>(w.w3),
+                  static_cast<unsigned>(w.w5), static_cast<unsigned>(w.w7));
     AddServiceLine(line);
   }
 

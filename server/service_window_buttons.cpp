@@ -49,11 +49,6 @@ std::int32_t DecimalOf(const forms::TEdit& edit, std::int32_t otherwise) {
   return lamp::ReadDecimal(edit.Text()).value_or(otherwise);
 }
 
-std::string CellNumberText(int cell) {
-  const auto& tabnum = Cells.TABNUM[cell];
-  return lamp::Cp1251ToUtf8(std::string_view(tabnum.data(), strnlen(tabnum.data(), tabnum.size())));
-}
-
 void PrepareSetStationCommand(const forms::TEdit& number, std::int32_t word1, std::int32_t word2) {
   const std::array<char, 7> address = NumberOf(number);
   std::memcpy(PreparedCommand.Address, address.data(), sizeof PreparedCommand.Address);
@@ -102,7 +97,8 @@ void TFormSV::BitBtn6Click() {
   for (int i = 0; i < count; ++i) {
     char line[128];
     std::snprintf(line, sizeof line, "%2.2d   '%s'  %d  %d %d", Cells.ST[i],
-                  CellNumberText(i).c_str(), Cells.UCH[i], Cells.BRIG[i], Cells.WTBNUM[i]);
+                  lamp::Cp1251FieldToUtf8(Cells.TABNUM[i]).c_str(), Cells.UCH[i], Cells.BRIG[i],
+                  Cells.WTBNUM[i]);
     ListBox1.Items().Add(line);
   }
 }
@@ -176,7 +172,7 @@ void TFormSV::BitBtn16Click() {
     const PaddedCellNumber number = PadCellNumber(Cells.TABNUM[i]);
     char line[128];
     std::snprintf(line, sizeof line, "%2.2d   %s  %d  %d", Cells.ST[i],
-                  lamp::Cp1251ToUtf8(number.data()).c_str(), Cells.kZAPR[i], Cells.nnLOSS[i]);
+                  lamp::Cp1251FieldToUtf8(number).c_str(), Cells.kZAPR[i], Cells.nnLOSS[i]);
     ListBox1.Items().Add(line);
   }
 }

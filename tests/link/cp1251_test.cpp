@@ -4,6 +4,7 @@
 #include <iconv.h>
 
 #include <array>
+#include <span>
 #include <string>
 
 namespace lamp {
@@ -89,6 +90,23 @@ TEST(Cp1251, FixedBufferNeverCutsACharacter) {
   std::array<char, 16> wide{};
   EXPECT_EQ(Utf8ToCp1251("СТОП", wide), 4u);
   EXPECT_EQ(std::string(wide.data()), "\xD1\xD2\xCE\xCF");
+}
+
+TEST(Cp1251, FieldIsShownUpToItsFirstNul) {
+  struct Case {
+    std::string field;  // the whole fixed field, NULs included
+    std::string shown;
+  };
+  const Case cases[] = {
+      {std::string("010\xC6\xD3\xCA\0\0", 8), "010ЖУК"},
+      {std::string("01\xC6\0\xD3\xCA\0\0", 8), "01Ж"},  // nothing after the first NUL
+      {"\xB9\xC0\xC1\xC2\xC3\xC4\xC5", "№АБВГДЕ"},      // no NUL: the whole field
+      {std::string("\0\xC0", 2), ""},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Cp1251FieldToUtf8(std::span<const char>(c.field.data(), c.field.size())), c.shown);
+  }
 }
 
 }  // namespace
