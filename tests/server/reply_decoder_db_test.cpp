@@ -6,7 +6,10 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +18,7 @@
 #include "platform/forms/application.h"
 #include "server/cell_registry.h"
 #include "server/database_connection.h"
+#include "server/database_writer.h"
 #include "server/error_window.h"
 #include "server/main_window.h"
 #include "server/reply_decoder.h"
@@ -180,10 +184,10 @@ TEST_F(ReplyDecoderDb, DischargeReportWritesReportAndTotals) {
 
 TEST_F(ReplyDecoderDb, StatusAnswersWriteOneRowPerChange) {
   using namespace tolvex;
-  auto status = [](std::uint16_t event, std::uint16_t faults) {
+  auto status = [](std::uint16_t event, std::uint16_t faults, std::uint16_t mode_errors = 0) {
     Answer a;
     a.count_byte = 39;  // no event parameters: they are written as -1
-    a.Word(11, 4).Word(13, 0).Word(15, faults).Word(17, event);
+    a.Word(11, 4).Word(13, mode_errors).Word(15, faults).Word(17, event);
     return a;
   };
   status(0x3502, 0).Decode();
@@ -213,6 +217,81 @@ TEST_F(ReplyDecoderDb, StatusAnswersWriteOneRowPerChange) {
                                                  "5",      "66"};
   EXPECT_EQ(events[2], fault_row);
   EXPECT_EQ(events[0][2], "13570");
+
+  // So do mode-error bits alone, each way; the same bits again write nothing.
+  status(0, 0x10, 0x24).Decode();
+  status(0, 0x10, 0x24).Decode();
+  status(0, 0x10, 0).Decode();
+  const Rows later = EventRows();
+  ASSERT_EQ(later.size(), 5u);
+  // KSOB, NSP1, NSP2 and PSTAT of the two new rows.
+  using Row = lamptest::TestDatabase::Row;
+  EXPECT_EQ(Row(later[3].begin() + 2, later[3].begin() + 6), (Row{"0", "36", "16", "4"}));
+  EXPECT_EQ(Row(later[4].begin() + 2, later[4].begin() + 6), (Row{"0", "0", "16", "4"}));
+}
+
+std::time_t answer_time = 0;
+std::time_t AnswerTime() {
+  return answer_time;
+}
+
+// The writer's wall clock at answer_time and the local time three hours east of UTC, without
+// daylight saving, for as long as it lives.
+class AnswerMoment {
+ public:
+  AnswerMoment() {
+    const char* zone = std::getenv("TZ");
+    if (zone != nullptr) saved_zone_ = zone;
+    setenv("TZ", "MSK-3", 1);
+    tzset();
+    tolvex::SetWallClock(AnswerTime);
+  }
+  ~AnswerMoment() {
+    tolvex::SetWallClock(nullptr);
+    if (saved_zone_) {
+      setenv("TZ", saved_zone_->c_str(), 1);
+    } else {
+      unsetenv("TZ");
+    }
+    tzset();
+  }
+  AnswerMoment(const AnswerMoment&) = delete;
+  AnswerMoment& operator=(const AnswerMoment&) = delete;
+
+ private:
+  std::optional<std::string> saved_zone_;
+};
+
+TEST_F(ReplyDecoderDb, StatusAnswerEventIsDatedBackByItsAge) {
+  const AnswerMoment moment;
+  answer_time = 1796850060;  // 2026-12-10 00:01:00 local time
+  struct Case {
+    int count_byte;
+    std::uint16_t age;         // word 37, in tens of seconds
+    std::time_t seconds_back;  // 10 s per unit of age, less 7 s
+  };
+  const Case cases[] = {
+      {39, 18, 173},  // minutes back, into the day before
+      {39, 1, 3},
+      {39, 30000, 0},  // 30000 and above: now
+      {23, 18, 2},     // word 37 not read: age 0, 2 s back
+  };
+  std::uint16_t event = 0x1001;
+  for (const Case& c : cases) {
+    Answer a;
+    a.count_byte = c.count_byte;
+    a.Word(11, 4).Word(17, event++).Word(37, c.age).Decode();
+    const std::time_t at = answer_time - c.seconds_back;
+    std::tm local{};
+    localtime_r(&at, &local);
+    char date[16];
+    char time[16];
+    std::strftime(date, sizeof date, "%Y-%m-%d", &local);
+    std::strftime(time, sizeof time, "%H:%M:%S", &local);
+    EXPECT_EQ(db_.Query("SELECT Date, Time FROM event ORDER BY DATA_ID DESC LIMIT 1"),
+              (Rows{{date, time}}))
+        << "age " << c.age << ", count byte " << c.count_byte;
+  }
 }
 
 TEST_F(ReplyDecoderDb, EventParametersAboveTheLimitAreWrittenAsMinusOne) {

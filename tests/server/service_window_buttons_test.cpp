@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "server/station_frame.h"
 #include "server/worker_table.h"
 #include "server/workstation_link.h"
+#include "server/workstation_socket.h"
 #include "simulator/station_codec.h"
 #include "tests/server/server_state.h"
 #include "tests/server/udp_peer.h"
@@ -98,6 +100,57 @@ TEST_F(ServiceWindowButtonsTest, TestDatagramCarriesTheFieldsAndAsksForTheReport
     EXPECT_EQ(StatusWord(100), 5000);
     EXPECT_EQ(StatusWord(104), 20);
     EXPECT_EQ(Cells.PendingReport[0], c.pending_report) << c.number << " " << c.event_code;
+  }
+}
+
+std::time_t ReportMoment() {
+  return 1796860800;  // 2026-12-10 00:00:00 UTC
+}
+
+TEST_F(ServiceWindowButtonsTest, TestDatagramGoesOutWithEachFieldInItsOwnWord) {
+  using namespace tolvex;
+  server_test::UdpPeer workstation;
+  MonitorEndpoints = WorkstationEndpoints{"127.0.0.1", 0, "127.0.0.1", workstation.port()};
+  ASSERT_EQ(OpenMonitorSocket(), 0);
+  SetLinkClock(ReportMoment);
+  StatusDatagramBuffer = lamp::StatusDatagram{};
+  sv_.Edit3.SetText("1f");      // state
+  sv_.Edit5.SetText("2e");      // mode-error bits
+  sv_.Edit6.SetText("8000");    // fault bits
+  sv_.Edit7.SetText("4d");      // spare word
+  sv_.Edit4.SetText("042ccc");  // number
+  sv_.EditKSOB.SetText("3a0c");
+  sv_.Edit8.SetText("2750");  // voltage
+  sv_.BitBtn3Click();
+  const std::optional<server_test::Bytes> sent = workstation.Receive();
+  SetLinkClock(nullptr);
+  server_test::CloseMonitorSocket();
+  MonitorEndpoints = WorkstationEndpoints{};
+  ASSERT_TRUE(sent.has_value());
+  const lamp::StatusDatagram d = server_test::AsStatus(*sent);
+
+  EXPECT_EQ(std::string(d.data() + 4, 8), std::string("042ccc\0\0", 8));
+  // Every other 32-bit word by its offset; the words the test report does not write are
+  // those of the buffer before it, all 0.
+  const std::map<std::size_t, std::uint32_t> written = {
+      {0, 0xA5B6},                                 // id
+      {28, lamp::DatagramTimeAt(ReportMoment())},  // time
+      {32, 0x1f},                                  // state
+      {36, 0x2e},                                  // mode-error bits
+      {40, 0x8000},                                // fault bits
+      {44, 0x4d},                                  // spare word
+      {48, 0x3a0c},                                // event code
+      {52, 2750},                                  // voltage
+      {56, 3},                                     // current
+      {60, 5},                                     // minutes
+      {64, 1},                                     // cycle mode
+      {100, 5000},                                 // U5V
+      {104, 20},                                   // GR
+  };
+  for (std::size_t offset = 0; offset < d.bytes.size(); offset += 4) {
+    if (offset == 4 || offset == 8) continue;
+    const auto it = written.find(offset);
+    EXPECT_EQ(d.u32(offset), it != written.end() ? it->second : 0u) << "offset " << offset;
   }
 }
 

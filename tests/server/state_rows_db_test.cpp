@@ -170,6 +170,30 @@ TEST_F(StateRowsTest, AConfiguredMinuteWritesEventRowsThenStatcellRowsOnce) {
   EXPECT_EQ(Count("statcell"), 2);
 }
 
+TEST_F(StateRowsTest, ACellLeavesTheRowsAtItsThirdUnansweredRequestInARow) {
+  const char* numbers[] = {"000aaa", "001aaa", "002aaa", "003aaa"};
+  for (int i = 0; i < 4; ++i) {
+    SetCell(i, numbers[i], 5);
+    Cells.PSTAT[i] = 4;
+    Cells.FabNum[i] = 100 + static_cast<std::uint64_t>(i);
+    Cells.FLN[i] = 10 + i;
+    Cells.kZAPR[i] = i;  // requests in a row without an answer
+  }
+  tolvex::CellCount = 4;
+  forms::Application().AdvanceTime(10000);  // 07:00:03
+  using Rows = std::vector<lamptest::TestDatabase::Row>;
+  const std::string check = std::to_string(0x5001);
+  EXPECT_EQ(db_.Query("SELECT TRIM(TabNum), KSOB, FabNum FROM event ORDER BY DATA_ID"),
+            (Rows{{"000aaa", check, "100"},
+                  {"001aaa", check, "101"},
+                  {"002aaa", check, "102"},
+                  {"003aaa", std::to_string(0x5002), "0"}}));
+  forms::Application().AdvanceTime(10000);  // 07:00:13
+  EXPECT_EQ(db_.Query("SELECT TRIM(IndNum), FabNum, FLN FROM statcell ORDER BY DATA_ID"),
+            (Rows{{"000aaa", "100", "10"}, {"001aaa", "101", "11"}, {"002aaa", "102", "12"}}));
+  EXPECT_EQ(Cells.FLN[3], 13);
+}
+
 TEST_F(StateRowsTest, AnEditedTimeActsAtTheNextTickAndEqualTimesStartOneSet) {
   LoadThreeCells();
   clock_origin = TodayAt(10, 14, 55);
