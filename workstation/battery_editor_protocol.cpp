@@ -188,6 +188,9 @@ void TFormBAT::BitBtn6Click() {
 void TFormBAT::Timer1Timer() {
   if (ModeReadWindow > 0) --ModeReadWindow;
   if (ModeWriteWindow > 0) --ModeWriteWindow;
+  // A write confirmed in time is stored before the window's end is judged: on the last tick
+  // too, with "Смена батареи" as the operator left it, and without "Нет ответа".
+  if (ModeWriteWindow > 0 && ModeWriteState == kModeWriteConfirmed) StoreConfirmedRecord(*this);
   if (ModeWriteWindow == 1) {
     if (ModeWriteState != kModeWriteStored) {
       Edit1.SetFontColor(kModeNoAnswerColor);
@@ -196,7 +199,6 @@ void TFormBAT::Timer1Timer() {
     CheckSMB.SetChecked(false);
   }
   if (ModeWriteWindow > 0) {
-    if (ModeWriteState == kModeWriteConfirmed) StoreConfirmedRecord(*this);
     if (ModeWriteState == kModeWriteChangeSent &&
         LastAnswerCommand == lamp::StationCmdBatteryChange) {
       ModeWriteState = kModeWriteConfirmed;

@@ -156,14 +156,19 @@ void ClearBatteryFields() {
         &f.EditKK, &f.EditCBATX, &f.EditPROC, &f.EditCNAK}) {
     edit->SetText("");
   }
+  // A percentage above 80 keeps the colour it finds: the red or blue of the lamp shown
+  // before must not stay.
+  f.EditPROC.SetFontColor(forms::clWindowText);
 }
 
 void ClearLampCard() {
   if (FormSVET == nullptr) return;
   TFormSVET& f = *FormSVET;
-  for (forms::TEdit* edit : {&f.EditUCH, &f.EditBR, &f.EditZST, &f.EditFIO, &f.EditWTEL}) {
+  for (forms::TEdit* edit : {&f.EditUCH, &f.EditBR, &f.EditZST, &f.EditFIO, &f.EditWTEL, &f.EditWTN,
+                             &f.EditNFIND, &f.EditNCALL}) {
     edit->SetText("");
   }
+  f.MemoCM.SetText("");
   ClearBatteryFields();
 }
 

@@ -142,11 +142,11 @@ extern bool BatteryControlFlag;
 // The card's number as 8-bit text (what the reads and commands take).
 std::string LampCardNumber();
 
-// Empties the worker fields the reads fill (not EditTN, EditWTN, EditNFIND, EditNCALL, MemoCM)
-// and the ten battery fields.
+// Empties every worker field the reads fill and the ten battery fields; EditTN, the number
+// being read, stays.
 void ClearLampCard();
 // Empties EditSMTIME, EditSMBATT, EditTIMIZM, EditDATIZM, EditDAT2, EditDAT1, EditKK,
-// EditCBATX, EditPROC, EditCNAK.
+// EditCBATX, EditPROC, EditCNAK, and gives EditPROC its normal font colour back.
 void ClearBatteryFields();
 // ClearLampCard, empty parameter list, re-read on the next tick.
 void ReloadLampCard();

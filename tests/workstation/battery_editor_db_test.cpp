@@ -1,5 +1,6 @@
 // The charge-mode editor's database side against the real MariaDB server: a confirmed write
-// with a battery change, the database read and the database-only button.
+// with a battery change, what a write stores by the tick of its confirmation, the database
+// read and the database-only button.
 #include "workstation/battery_editor.h"
 
 #include <string>
@@ -11,9 +12,11 @@
 #include "link/station_frame.h"
 #include "platform/forms/application.h"
 #include "tests/workstation/link_peer.h"
+#include "tests/workstation/mode_write_script.h"
 #include "tests/workstation/workstation_db_fixture.h"
 #include "workstation/command_sender.h"
 #include "workstation/database_client.h"
+#include "workstation/lamp_card.h"
 #include "workstation/receive_socket.h"
 
 namespace {
@@ -120,28 +123,64 @@ TEST_F(BatteryEditorDb, UnconfirmedChangeWritesNothing) {
   EXPECT_EQ(db_.QueryValue("SELECT COUNT(*) FROM BATTPARM"), "0");
 }
 
-// The change confirmed on the tick that brings the window to 2: the last tick reports no
-// answer and unchecks "Смена батареи" before it stores, so only the record itself is written.
-TEST_F(BatteryEditorDb, ChangeConfirmedOnTheLastTickStoresTheRecordWithoutTheChange) {
-  editor_.CheckSMB.SetChecked(true);
-  editor_.BitBtn3.Click();
-  Tick();
-  SetLastAnswerCommand(lamp::StationCmdModeWrite);
-  while (ModeWriteWindow > 3) Tick();
-  SetLastAnswerCommand(lamp::StationCmdBatteryChange);
-  Tick();
-  ASSERT_EQ(ModeWriteWindow, 2);
-  EXPECT_EQ(ModeWriteState, kModeWriteConfirmed);
-  EXPECT_TRUE(sent_.empty());
-  Tick();
-  EXPECT_EQ(ModeWriteState, kModeWriteStored);
-  EXPECT_EQ(editor_.Edit1.Text(), "Нет ответа");
-  EXPECT_FALSE(editor_.CheckSMB.Checked());
-  EXPECT_EQ(db_.QueryValue("SELECT COUNT(*) FROM BATTPARM"), "1");
-  EXPECT_EQ(db_.QueryValue("SELECT COUNT(*) FROM BATTLOG"), "1");
-  EXPECT_EQ(db_.QueryValue("SELECT COUNT(*) FROM SMENABATT"), "0");
-  EXPECT_EQ(db_.QueryValue("SELECT COUNT(*) FROM BATTALL"), "0");
-  EXPECT_FALSE(SentStarting("UPDATE  BATTCHREP"));
+// What a write leaves in the database by the tick of its last confirmation: a write
+// confirmed up to the tick before the window's last is stored whole, the battery change with
+// it, on the lamp that has a charge and a discharge report of its old battery; one confirmed
+// on the last tick stores nothing. The card of the lamp then shows the new battery without
+// the old one's capacity.
+TEST_F(BatteryEditorDb, TheTickOfTheConfirmationDecidesWhatIsStored) {
+  using mode_write_test::Confirmation;
+  const struct {
+    const char* name;
+    Confirmation confirmation;
+    bool record_stored;
+    bool change_stored;
+  } cases[] = {
+      {"record at once", {false, lamp::StationCmdModeWrite, 7}, true, false},
+      {"record on the tick before the last", {false, lamp::StationCmdModeWrite, 2}, true, false},
+      {"record on the last tick", {false, lamp::StationCmdModeWrite, 1}, false, false},
+      {"change at once", {true, lamp::StationCmdBatteryChange, 6}, true, true},
+      {"change on the tick before the last", {true, lamp::StationCmdBatteryChange, 2}, true, true},
+      {"change on the last tick", {true, lamp::StationCmdBatteryChange, 1}, false, false},
+  };
+  TFormSVET card;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(db_.EmptyAllTables()) << db_.last_error();
+    Exec(
+        "INSERT INTO battchrep (Date, Time, TabNum, KZR, CNAK) VALUES "
+        "('2026-11-01', '07:10:00', '010aaa', 41, 12345)");
+    Exec(
+        "INSERT INTO battdisrep (Date, Time, TabNum, Cacc, Cet, Proc, ST) VALUES "
+        "('2026-11-02', '06:00:00', '010aaa', 1500, 2000, 75, 3)");
+    const mode_write_test::WriteOutcome outcome =
+        mode_write_test::RunModeWrite(editor_, server_, c.confirmation);
+    EXPECT_EQ(outcome.no_answer_shown, !c.record_stored);
+    EXPECT_TRUE(dialogs_.shown.empty());
+
+    const std::string records = c.record_stored ? "1" : "0";
+    EXPECT_EQ(db_.QueryValue("SELECT COUNT(*) FROM BATTPARM"), records);
+    EXPECT_EQ(db_.QueryValue("SELECT COUNT(*) FROM BATTLOG"), records);
+    if (c.change_stored) {
+      EXPECT_EQ(Query("SELECT TabNum, CNOM, ST, UCH, BRIG FROM SMENABATT"),
+                (Rows{{"010aaa", "200", "3", "9", "12"}}));
+      EXPECT_EQ(Query("SELECT KZR, CNAK FROM battchrep"), (Rows{{"0", "-1"}}));
+      EXPECT_EQ(Query("SELECT TABNUM, ST, UCH, BRIG, Date = DATESMB FROM BATTALL"),
+                (Rows{{"010aaa", "3", "9", "12", "1"}}));
+      EXPECT_EQ(Query("SELECT Cacc, Cet, Proc, ST, UCH, BRIG FROM battdisrep"),
+                (Rows{{"0", "0", "-1", "3", "9", "12"}}));
+    } else {
+      EXPECT_EQ(db_.QueryValue("SELECT COUNT(*) FROM SMENABATT"), "0");
+      EXPECT_EQ(Query("SELECT KZR, CNAK FROM battchrep"), (Rows{{"41", "12345"}}));
+      EXPECT_EQ(db_.QueryValue("SELECT COUNT(*) FROM BATTALL"), "0");
+      EXPECT_EQ(Query("SELECT Cacc, Proc FROM battdisrep"), (Rows{{"1500", "75"}}));
+    }
+
+    ClearLampCard();
+    LoadDischargeReport("010aaa");
+    EXPECT_EQ(card.EditCBATX.Text(), c.change_stored ? "0.00" : "1.50");
+    EXPECT_EQ(card.EditPROC.Text(), c.change_stored ? "" : "75%");
+  }
 }
 
 TEST_F(BatteryEditorDb, ReadFromDatabaseAndDatabaseOnlyButton) {

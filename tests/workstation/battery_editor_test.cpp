@@ -11,6 +11,7 @@
 #include "link/datagrams.h"
 #include "link/station_frame.h"
 #include "tests/workstation/link_peer.h"
+#include "tests/workstation/mode_write_script.h"
 #include "workstation/command_sender.h"
 #include "workstation/database_client.h"
 #include "workstation/receive_socket.h"
@@ -495,6 +496,46 @@ TEST_F(BatteryEditorLinkTest, BatteryChangeWaitsForItsOwnAnswer) {
   EXPECT_EQ(ModeWriteState, kModeWriteConfirmed);
   Tick();
   EXPECT_EQ(ModeWriteState, kModeWriteStored);
+}
+
+// The database step runs one tick after the confirming answer and must fall inside the
+// write window, its last tick included; a write stored there shows no "Нет ответа". The last
+// tick sends nothing new: a record confirmed there gets no battery change.
+TEST_F(BatteryEditorLinkTest, TheTickOfTheConfirmationDecidesWhetherTheWriteIsStored) {
+  using mode_write_test::Confirmation;
+  const std::uint32_t change = static_cast<std::uint32_t>(CmdBatteryChange);
+  const struct {
+    const char* name;
+    Confirmation confirmation;
+    bool stored;
+    std::vector<std::uint32_t> later_commands;
+  } cases[] = {
+      {"record at once", {false, lamp::StationCmdModeWrite, 7}, true, {}},
+      {"record on the tick before the last", {false, lamp::StationCmdModeWrite, 2}, true, {}},
+      {"record on the last tick", {false, lamp::StationCmdModeWrite, 1}, false, {}},
+      {"change at once", {true, lamp::StationCmdBatteryChange, 6}, true, {change}},
+      {"change on the tick before the last",
+       {true, lamp::StationCmdBatteryChange, 2},
+       true,
+       {change}},
+      {"change on the last tick", {true, lamp::StationCmdBatteryChange, 1}, false, {change}},
+      {"record of a change on the last tick", {true, lamp::StationCmdModeWrite, 1}, false, {}},
+  };
+  editor_.RadioTIP.SetItemIndex(0);
+  editor_.RadioCELL.SetItemIndex(2);
+  editor_.EditACC.SetText("2.0");
+  ASSERT_EQ(FillDefaultMode(editor_), kModeFormOk);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const mode_write_test::WriteOutcome outcome =
+        mode_write_test::RunModeWrite(editor_, server_, c.confirmation);
+    EXPECT_EQ(outcome.stored_at, c.stored ? c.confirmation.taken_at - 1 : -1);
+    EXPECT_EQ(outcome.no_answer_shown, !c.stored);
+    EXPECT_EQ(editor_.Edit1.Text(), c.stored ? "" : "Нет ответа");
+    EXPECT_EQ(editor_.Edit1.Color(), c.stored ? forms::clWhite : kModeWriteWaitColor);
+    EXPECT_FALSE(editor_.CheckSMB.Checked());
+    EXPECT_EQ(outcome.later_commands, c.later_commands);
+  }
 }
 
 TEST_F(BatteryEditorLinkTest, ReadFromDeviceTakesRepliesInsideItsWindow) {

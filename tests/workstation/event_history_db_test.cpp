@@ -85,6 +85,17 @@ TEST_F(EventHistoryDb, RowCountsByChoiceAndLimit) {
   EXPECT_TRUE(sent_[0].ends_with(" LIMIT 5000;"));
 }
 
+// The "500" choice of a lamp with more events than that shows its 500 newest.
+TEST_F(EventHistoryDb, FiveHundredChoiceShowsTheFiveHundredNewestOfMore) {
+  AddEvents("010aaa", 520, 0x3010);
+  AddEvents("010aaa", 1, 0x3502);  // the newest
+  window_.RadioNSTR.SetItemIndex(1);
+  OpenEventHistory(80, 50, "010aaa");
+  ASSERT_EQ(window_.ListView1.Items().Count(), 500);
+  EXPECT_EQ(Row(0)[3], "3502");
+  EXPECT_EQ(Row(499)[3], "3010");
+}
+
 TEST_F(EventHistoryDb, UnknownLampAndFailedQuery) {
   AddEvents("010aaa", 3);
   OpenEventHistory(80, 50, "999zzz");

@@ -1,12 +1,16 @@
 // The lamp card's re-read against the private database: the five reads in their order fill
 // the worker and battery fields, the parameter list and the battery editor; a lamp without a
-// parameter row leaves the list empty; a Cyrillic number is looked up as cp1251.
+// parameter row leaves the list empty; a Cyrillic number is looked up as cp1251; nothing of
+// the lamp shown before stays on the card, its worker and the capacity's colour included.
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "link/cp1251.h"
+#include "link/station_frame.h"
 #include "platform/forms/application.h"
+#include "tests/workstation/link_peer.h"
+#include "tests/workstation/mode_write_script.h"
 #include "tests/workstation/workstation_db_fixture.h"
 #include "workstation/battery_editor.h"
 #include "workstation/command_sender.h"
@@ -129,6 +133,86 @@ TEST_F(LampCardDbTest, FailedWorkerReadOpensTheConnectWindow) {
   EXPECT_TRUE(connect_.Visible());
   EXPECT_EQ(dialogs_.shown.size(), 2u);  // one error box per failed statement
   EXPECT_EQ(sent_.size(), 2u);           // and the card reads nothing more
+}
+
+// A lamp whose worker row is missing shows no worker at all, not the one of the lamp before;
+// EditTN keeps the number being read.
+TEST_F(LampCardDbTest, ALampWithoutWorkerRowShowsNoWorkerOfTheLampBefore) {
+  Exec(
+      "INSERT INTO WORKER (TABNUM, FAMILE, NAME, PATRON, ST, UCH, BRIG, WTEL, WTBNUM, NUMFIND, "
+      "NUMCALL, COMMENT) VALUES ('101abc', 'Петров', 'Иван', 'Ильич', 3, 12, 4, '22-15', 111, "
+      "'5', '6', 'запасной')");
+  Reread("101abc");
+  ASSERT_EQ(card_.EditWTN.Text(), "111");
+  ASSERT_EQ(card_.MemoCM.Text(), "запасной\n");
+  Reread("303abc");
+  for (const forms::TEdit* field :
+       {&card_.EditFIO, &card_.EditZST, &card_.EditUCH, &card_.EditBR, &card_.EditWTEL,
+        &card_.EditWTN, &card_.EditNFIND, &card_.EditNCALL}) {
+    EXPECT_EQ(field->Text(), "") << field->Name();
+  }
+  EXPECT_EQ(card_.MemoCM.Text(), "");
+  EXPECT_EQ(card_.EditTN.Text(), "303abc");
+  EXPECT_FALSE(connect_.Visible());
+}
+
+// A battery write for a lamp without worker row stores no station, section or brigade of the
+// lamp the card showed before.
+TEST_F(LampCardDbTest, BatteryWriteAfterALampWithoutWorkerRowStoresNoWorkerOfTheLampBefore) {
+  Exec("INSERT INTO WORKER (TABNUM, FAMILE, ST, UCH, BRIG) VALUES ('101abc', 'Петров', 3, 12, 4)");
+  link_test::UdpPeer server;
+  link_test::LinkToPeer link(server);
+  ModeWritePending = ModeWriteWindow = ModeWriteState = LastAnswerCommand = 0;
+  editor_.ConnectHandlers();
+  editor_.RadioTIP.SetItemIndex(0);
+  editor_.RadioCELL.SetItemIndex(2);
+  editor_.EditACC.SetText("2.0");
+  ASSERT_EQ(FillDefaultMode(editor_), kModeFormOk);
+  Reread("101abc");
+  ASSERT_EQ(card_.EditZST.Text(), "3");
+  Reread("303abc");
+  card_.BitBtn5.Click();  // the editor, with the card's number
+  ASSERT_EQ(editor_.EditTN.Text(), "303abc");
+  mode_write_test::RunModeWrite(editor_, server, {false, lamp::StationCmdModeWrite, 7});
+  // No station or brigade number: 0; no section number: 9.
+  EXPECT_EQ(Query("SELECT TabNum, ST, UCH, BRIG FROM BATTPARM"),
+            (workstation_db_test::Rows{{"303abc", "0", "9", "0"}}));
+}
+
+// A capacity of 80% or less is red and a missing one blue; a higher one keeps the colour it
+// finds, so the colour of the lamp shown before must go with it: at a re-read and at
+// "Сост. Бат.".
+TEST_F(LampCardDbTest, CapacityColourBelongsToTheLampShown) {
+  Exec(
+      "INSERT INTO battdisrep (Date, Time, TabNum, Cacc, Proc) VALUES "
+      "('2026-11-30', '06:00:00', '075abc', 1500, 75), "
+      "('2026-11-30', '06:00:00', '081abc', 1620, 81), "
+      "('2026-11-30', '06:00:00', '000abc', 0, -1)");
+  for (const char* number : {"075abc", "081abc", "000abc", "081abc", "075abc", "999abc"}) {
+    Exec("REPLACE INTO WORKER (TABNUM, FAMILE, ST) VALUES ('" + std::string(number) + "', '', 1)");
+  }
+  const struct {
+    const char* number;
+    const char* percent;
+    forms::TColor colour;
+  } lamps[] = {{"075abc", "75%", forms::clRed}, {"081abc", "81%", forms::clWindowText},
+               {"000abc", "", forms::clBlue},   {"081abc", "81%", forms::clWindowText},
+               {"075abc", "75%", forms::clRed}, {"999abc", "", forms::clWindowText}};
+  for (const auto& lamp : lamps) {
+    SCOPED_TRACE(lamp.number);
+    Reread(lamp.number);
+    EXPECT_EQ(card_.EditPROC.Text(), lamp.percent);
+    EXPECT_EQ(card_.EditPROC.FontColor(), lamp.colour);
+  }
+
+  // "Сост. Бат." on the red card, then the device's answer: 1.5 A*h of 1.85 is 81%.
+  Reread("075abc");
+  ASSERT_EQ(card_.EditPROC.FontColor(), forms::clRed);
+  card_.BitBtn9.Click();
+  ShowBatteryCapacity(1000, 90, 185);
+  EXPECT_EQ(card_.EditPROC.Text(), "81%");
+  EXPECT_EQ(card_.EditPROC.FontColor(), forms::clWindowText);
+  ConfirmLampCommand();
 }
 
 }  // namespace

@@ -91,24 +91,26 @@ TEST_F(LampCardTest, CellButtonsQueueTheirCommandForTheCardsLamp) {
   }
 }
 
-TEST_F(LampCardTest, CyclicModeSendsTheCountKeptToAThousand) {
+// "Установить" sends the chosen mode ("ОТКЛ" 0, "ВКЛ" 1, "АВТО" 2) with the typed count.
+TEST_F(LampCardTest, CyclicModeSendsTheChosenModeAndTheCountKeptToAThousand) {
   const struct {
     const char* typed;
     std::int32_t sent;
     const char* shown;
-  } cases[] = {{"1500", 1000, "1000"},
-               {"1000", 1000, "1000"},
-               {"-3", -3, "-3"},
-               {"7", 7, "7"},
-               {"abc", 0, "0"},
-               {"", 0, "0"},
-               {"99999999999", 1000, "1000"},
-               {"-2147483648", INT32_MIN, "-2147483648"},
-               {"-99999999999", INT32_MIN, "-2147483648"}};  // below the range: the value used
+    int mode;
+  } cases[] = {{"1500", 1000, "1000", 0},
+               {"1000", 1000, "1000", 2},
+               {"-3", -3, "-3", 1},
+               {"7", 7, "7", 0},
+               {"abc", 0, "0", 2},
+               {"", 0, "0", 1},
+               {"99999999999", 1000, "1000", 2},
+               {"-2147483648", INT32_MIN, "-2147483648", 0},
+               {"-99999999999", INT32_MIN, "-2147483648", 1}};  // below the range: the value used
   for (const auto& c : cases) {
     SCOPED_TRACE(c.typed);
     LampMessageHold = 0;
-    card_.RadioMD.SetItemIndex(1);
+    card_.RadioMD.SetItemIndex(c.mode);
     card_.EditKC.SetText(c.typed);
     card_.EditCIK.SetText("АВТО");
     card_.BitBtn3.Click();
@@ -120,7 +122,7 @@ TEST_F(LampCardTest, CyclicModeSendsTheCountKeptToAThousand) {
     ASSERT_TRUE(sent.has_value());
     EXPECT_EQ(sent->command_code(), static_cast<std::uint32_t>(CmdSetCycleMode));
     EXPECT_EQ(sent->target_word(), 201u);
-    EXPECT_EQ(sent->p1(), 1);
+    EXPECT_EQ(sent->p1(), c.mode);
     EXPECT_EQ(sent->p2(), c.sent);
     EXPECT_EQ(sent->p3(), 0);
     ConfirmLampCommand();

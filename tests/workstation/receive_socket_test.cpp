@@ -174,6 +174,48 @@ TEST_F(ReceiveSocketTest, ADatagramRestartsTheSilenceCount) {
   EXPECT_TRUE(traffic_.TimerST.Enabled());
 }
 
+// Any datagram shows the server alive, not only a cell's state: pings alone, or battery
+// data alone, keep the socket as it is.
+TEST_F(ReceiveSocketTest, EveryKindOfDatagramKeepsTheSocket) {
+  auto status = [](std::uint32_t id) {
+    lamp::StatusDatagram d;
+    d.set_id(id);
+    d.set_ind_num_text("TOLVEX");
+    return Bytes(d.bytes.begin(), d.bytes.end());
+  };
+  auto battery = [](std::uint32_t id) {
+    lamp::BatteryDatagram d;
+    d.set_id(id);
+    d.set_ind_num_text("010aaa");
+    return Bytes(d.bytes.begin(), d.bytes.end());
+  };
+  const struct {
+    const char* name;
+    Bytes datagram;
+  } kinds[] = {{"ping", status(lamp::IdPing)},
+               {"command answer", status(lamp::IdCommandAnswer)},
+               {"capacity data", battery(lamp::IdCapacityData)},
+               {"charge data", battery(lamp::IdChargeData)},
+               {"mode record", battery(lamp::IdModeRecord)}};
+  Advance(500);
+  const std::uint16_t port = ReceiveSocketLocalPort();
+  ReceiveEndpoints.bind_port = FreePort();  // where a reopened socket would go
+  for (const auto& kind : kinds) {
+    SCOPED_TRACE(kind.name);
+    // One every 5 s for 20 s.
+    for (int i = 0; i < 4; ++i) {
+      Advance(4980);
+      SendToWorkstation(kind.datagram);
+      Advance(20);
+      EXPECT_EQ(LinkSilenceCount, 0);
+      EXPECT_FALSE(traffic_.TimerST.Enabled());
+    }
+    server_.Drain();  // the answers to pings
+  }
+  Advance(500);
+  EXPECT_EQ(ReceiveSocketLocalPort(), port);
+}
+
 TEST_F(ReceiveSocketTest, AFailedBindReadsNothingButStillSendsAndDoesNotLeak) {
   std::optional<link_test::UdpPeer> occupant;
   occupant.emplace();

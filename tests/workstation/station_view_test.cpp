@@ -100,22 +100,29 @@ TEST_F(StationViewTest, ExtraParametersOpensTheLampCardBesideTheMainWindow) {
   EXPECT_EQ(card_.EditTN.Text(), "001aaa");
   EXPECT_TRUE(LampCardReloadFlag);
 
-  // Two characters or more reload the card; shorter numbers blank it. A Cyrillic letter is
-  // one character.
+  // Two characters or more reload the card; shorter numbers (a position without a lamp)
+  // blank it. Either way nothing of the worker shown before stays. A Cyrillic letter is one
+  // character.
   struct Case {
     const char* number;
     bool reloads;
   };
-  for (const Case& c : {Case{"12", true}, Case{"7", false}, Case{"Ж", false}}) {
+  const std::vector<forms::TEdit*> worker_fields = {
+      &card_.EditFIO,  &card_.EditZST, &card_.EditUCH,   &card_.EditBR,
+      &card_.EditWTEL, &card_.EditWTN, &card_.EditNFIND, &card_.EditNCALL};
+  for (const Case& c : {Case{"12", true}, Case{"7", false}, Case{"Ж", false}, Case{"", false}}) {
+    SCOPED_TRACE(c.number);
     LampCardReloadFlag = false;
     card_.ListView1.Items().Add();
-    card_.EditFIO.SetText("Иванов");
+    for (forms::TEdit* field : worker_fields) field->SetText("111");
+    card_.MemoCM.SetText("запасной");
     station_.EditINDN.SetText(c.number);
     station_.BitBtn1.Click();
     EXPECT_EQ(card_.EditTN.Text(), c.number);
-    EXPECT_EQ(LampCardReloadFlag, c.reloads) << c.number;
+    EXPECT_EQ(LampCardReloadFlag, c.reloads);
     EXPECT_EQ(card_.ListView1.Items().Count(), 0);
-    EXPECT_EQ(card_.EditFIO.Text(), "");
+    for (const forms::TEdit* field : worker_fields) EXPECT_EQ(field->Text(), "") << field->Name();
+    EXPECT_EQ(card_.MemoCM.Text(), "");
   }
 }
 
