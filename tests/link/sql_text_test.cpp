@@ -36,24 +36,33 @@ TEST(SqlDateTime, DateIsYearFirstWithTwoDigitMonthAndDay) {
   }
 }
 
-TEST(SqlDateTime, NowIsTheLocalDateAndTime) {
+// The texts of now, and the moments just before and after they were taken: either may be
+// the one formatted when the second turns in between.
+struct NowTexts {
+  std::string date;
+  std::string time;
+  std::time_t before;
+  std::time_t after;
+};
+NowTexts FormatNow() {
   std::array<char, kSqlDateTextSize> date{};
   std::array<char, kSqlTimeTextSize> time{};
   const std::time_t before = std::time(nullptr);
   FormatSqlDate(date);
   FormatSqlTime(time);
-  const std::time_t after = std::time(nullptr);
-  // Either moment may be the one formatted when the second turns in between.
+  return {date.data(), time.data(), before, std::time(nullptr)};
+}
+
+TEST(SqlDateTime, NowIsTheLocalDateAndTime) {
+  const NowTexts now = FormatNow();
   std::array<char, kSqlDateTextSize> date_before{}, date_after{};
   std::array<char, kSqlTimeTextSize> time_before{}, time_after{};
-  FormatSqlDate(date_before, LocalTimeOf(before));
-  FormatSqlDate(date_after, LocalTimeOf(after));
-  FormatSqlTime(time_before, LocalTimeOf(before));
-  FormatSqlTime(time_after, LocalTimeOf(after));
-  EXPECT_TRUE(std::strcmp(date.data(), date_before.data()) == 0 ||
-              std::strcmp(date.data(), date_after.data()) == 0);
-  EXPECT_TRUE(std::strcmp(time.data(), time_before.data()) == 0 ||
-              std::strcmp(time.data(), time_after.data()) == 0);
+  FormatSqlDate(date_before, LocalTimeOf(now.before));
+  FormatSqlDate(date_after, LocalTimeOf(now.after));
+  FormatSqlTime(time_before, LocalTimeOf(now.before));
+  FormatSqlTime(time_after, LocalTimeOf(now.after));
+  EXPECT_TRUE(now.date == date_before.data() || now.date == date_after.data());
+  EXPECT_TRUE(now.time == time_before.data() || now.time == time_after.data());
 }
 
 TEST(SqlDateTime, SmallBufferIsCutAndTerminated) {
@@ -105,18 +114,13 @@ TEST(SqlDateTime, LocalTimeIsTheWallClockOfTheZone) {
     EXPECT_STREQ(shown.data(), c.shown) << c.moment;
   }
 
-  // Now, likewise: either second when it turns in between.
-  std::array<char, kSqlDateTextSize> date{};
-  std::array<char, kSqlTimeTextSize> time{};
-  const std::time_t before = std::time(nullptr);
-  FormatSqlDate(date);
-  FormatSqlTime(time);
-  const std::time_t after = std::time(nullptr);
-  const lamptest::WallClockText then = lamptest::LampRoomWallClock(before);
-  const lamptest::WallClockText later = lamptest::LampRoomWallClock(after);
-  EXPECT_TRUE((date.data() == then.date && time.data() == then.time) ||
-              (date.data() == later.date && time.data() == later.time))
-      << date.data() << " " << time.data() << ", wall clock " << then.date << " " << then.time;
+  // Now, likewise.
+  const NowTexts now = FormatNow();
+  const lamptest::WallClockText then = lamptest::LampRoomWallClock(now.before);
+  const lamptest::WallClockText later = lamptest::LampRoomWallClock(now.after);
+  EXPECT_TRUE((now.date == then.date && now.time == then.time) ||
+              (now.date == later.date && now.time == later.time))
+      << now.date << " " << now.time << ", wall clock " << then.date << " " << then.time;
 }
 
 struct QuoteCase {
