@@ -2,15 +2,39 @@
 // the same way: the decimal value is strtoll's clamped to the int32 range, with the same
 // length taken, and told saturated exactly when strtoll's value lies outside that range; the
 // hexadecimal value is the low 32 bits of strtoull's wherever that does not overflow 64 bits;
-// both find a number exactly where the library does.
+// both find a number exactly where the library does. The fraction reader gives what sscanf's
+// "%f" gives in the C locale (the fuzzer never changes it), finding a number exactly where
+// sscanf does, and with a comma taken as a point reads as sscanf reads the text with its
+// commas made points.
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "link/number_text.h"
+
+namespace {
+
+std::optional<float> ScanfFloat(const std::string& text) {
+  float value = 0.0f;
+  if (std::sscanf(text.c_str(), "%f", &value) != 1) return std::nullopt;
+  return value;
+}
+
+bool SameFloat(std::optional<float> a, std::optional<float> b) {
+  if (a.has_value() != b.has_value()) return false;
+  if (!a.has_value()) return true;
+  if (*a != *a) return *b != *b;                     // NaN, whatever its sign
+  return std::memcmp(&*a, &*b, sizeof(float)) == 0;  // -0 is not 0
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
@@ -39,6 +63,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto read_hex = lamp::ReadHex(bytes);
   if (read_hex.has_value() != (end != start)) std::abort();
   if (read_hex.has_value() && !overflowed && *read_hex != static_cast<std::uint32_t>(hex)) {
+    std::abort();
+  }
+
+  if (!SameFloat(lamp::ReadFloat(bytes), ScanfFloat(text))) std::abort();
+  std::string points = text;
+  std::replace(points.begin(), points.end(), ',', '.');
+  if (!SameFloat(lamp::ReadFloat(bytes, lamp::DecimalMark::kPointOrComma), ScanfFloat(points))) {
     std::abort();
   }
   return 0;

@@ -444,6 +444,13 @@ void FileSeeds() {
     if (lamp::ReadHex(text) != value) Fail(text + " does not read back");
     Add("number_text_fuzz", std::string("hex") + digits, BytesOf(text));
   }
+  // Fractions as the charge-mode editor shows them ("%3.2f") and as an operator types them.
+  const char* const fractions[] = {"3.65", " 3,65", "-1e-3", "0x1.8p1"};
+  for (std::size_t i = 0; i < std::size(fractions); ++i) {
+    const std::string text = fractions[i];
+    if (!lamp::ReadFloat(text, lamp::DecimalMark::kPointOrComma)) Fail(text + " does not read");
+    Add("number_text_fuzz", "fraction" + std::to_string(i), BytesOf(text));
+  }
 
   forms::TForm main("MainForm");
   main.SetFormStyle(forms::TFormStyle::fsMDIForm);

@@ -1,6 +1,10 @@
 #include "link/number_text.h"
 
+#include <locale.h>
+#include <stdlib.h>
+
 #include <algorithm>
+#include <string>
 
 namespace lamp {
 
@@ -18,6 +22,23 @@ int HexDigit(char c) {
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return DecimalDigit(c);
+}
+
+bool StartsWithNoCase(std::string_view text, std::string_view word) {
+  if (text.size() < word.size()) return false;
+  for (std::size_t i = 0; i < word.size(); ++i) {
+    const char c =
+        text[i] >= 'A' && text[i] <= 'Z' ? static_cast<char>(text[i] - 'A' + 'a') : text[i];
+    if (c != word[i]) return false;
+  }
+  return true;
+}
+
+// The C library's own locale object for "C": its numbers have a point whatever the
+// program's locale.
+locale_t CLocale() {
+  static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+  return c_locale;
 }
 
 // Where the digits of a number may begin: past the leading blanks and a sign.
@@ -83,6 +104,25 @@ std::optional<std::uint32_t> ReadHex(std::string_view text) {
   }
   if (at == first_digit) return std::nullopt;
   return start.negative ? 0u - value : value;
+}
+
+std::optional<float> ReadFloat(std::string_view text, DecimalMark mark) {
+  // The library stops at a NUL, and its reading needs one at the end.
+  std::string number(text.substr(0, text.find('\0')));
+  if (mark == DecimalMark::kPointOrComma) std::replace(number.begin(), number.end(), ',', '.');
+  const std::string_view rest = std::string_view(number).substr(SkipBlanksAndSign(number).at);
+  // scanf reads on while the text may still become a number and then holds none, where
+  // strtof takes the shorter number: a "0x" without a digit or point after it, and "inf"
+  // followed by a part of "infinity" only.
+  if (StartsWithNoCase(rest, "0x") &&
+      !(rest.size() > 2 && (HexDigit(rest[2]) >= 0 || rest[2] == '.'))) {
+    return std::nullopt;
+  }
+  if (StartsWithNoCase(rest, "infi") && !StartsWithNoCase(rest, "infinity")) return std::nullopt;
+  char* end = nullptr;
+  const float value = strtof_l(number.c_str(), &end, CLocale());
+  if (end == number.c_str()) return std::nullopt;
+  return value;
 }
 
 }  // namespace lamp

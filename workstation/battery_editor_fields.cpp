@@ -2,9 +2,9 @@
 // the form, and the texts of the error box. All arithmetic in single precision, as the
 // device's own tables are.
 #include <algorithm>
-#include <cstdio>
 #include <limits>
 
+#include "link/number_text.h"
 #include "workstation/battery_editor.h"
 #include "workstation/screen_text.h"
 
@@ -53,11 +53,10 @@ constexpr float kTrickleCurrentMax = 0.3f;
 constexpr float kLowVoltageBattery = 1.6f;
 constexpr float kLowVoltageControlCurrent = 0.4f;
 
-// "%f" of an edit's text; 0 when it holds no number.
+// "%f" of an edit's text, a comma standing for the point as many desktops type it; 0 when
+// it holds no number.
 float ReadFloat(const forms::TEdit& edit) {
-  float value = 0.0f;
-  if (std::sscanf(edit.Text().c_str(), "%f", &value) != 1) return 0.0f;
-  return value;
+  return lamp::ReadFloat(edit.Text(), lamp::DecimalMark::kPointOrComma).value_or(0.0f);
 }
 
 // A single-precision value truncated toward zero. Typed numbers are not checked, so values

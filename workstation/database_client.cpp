@@ -1,6 +1,5 @@
 #include "workstation/database_client.h"
 
-#include <cstdio>
 #include <string>
 
 #include "link/connection_keeper.h"
@@ -65,8 +64,8 @@ std::int32_t ColumnText::Int(std::int32_t fallback) const {
 
 float ColumnText::Float(float fallback) const {
   if (text == nullptr) return fallback;
-  float value = 0.0f;
-  return std::sscanf(text, "%f", &value) == 1 ? value : fallback;
+  // The database writes its numbers with a point; a comma ends one.
+  return lamp::ReadFloat(View()).value_or(fallback);
 }
 
 bool ConnectDbConnection(const char* login, const char* password) {

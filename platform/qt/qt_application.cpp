@@ -16,6 +16,7 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <algorithm>
+#include <clocale>
 #include <exception>
 #include <vector>
 
@@ -332,6 +333,11 @@ struct QtApplicationRunner::Impl {
 
 QtApplicationRunner::QtApplicationRunner(int& argc, char** argv) : impl_(std::make_unique<Impl>()) {
   impl_->app = std::make_unique<GuardedApplication>(argc, argv);
+  // The application object sets the C library's locale from the environment. The programs
+  // write and read their numbers with printf's and scanf's "%f", which take the locale's
+  // decimal mark: a comma under a Russian desktop. Numbers keep the point; the rest of the
+  // locale (text handling, character classes) stays the desktop's.
+  std::setlocale(LC_NUMERIC, "C");
   impl_->app->setQuitOnLastWindowClosed(false);
   impl_->previous_work_area = forms::Application().WorkArea();
   forms::Application().SetWorkArea(ScreenWorkArea());

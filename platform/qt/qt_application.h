@@ -24,8 +24,9 @@ namespace qtpeers {
 
 class QtApplicationRunner {
  public:
-  // Creates the QApplication (argc and argv must outlive the runner), installs the dialog
-  // service, the modal runner and the tray host.
+  // Creates the QApplication (argc and argv must outlive the runner), which takes the C
+  // library's locale from the environment, but for numbers, which keep the C locale's point;
+  // installs the dialog service, the modal runner and the tray host.
   QtApplicationRunner(int& argc, char** argv);
   ~QtApplicationRunner();
   QtApplicationRunner(const QtApplicationRunner&) = delete;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/support/calendar_time.h"
+#include "tests/support/lamp_room_desktop.h"
 
 namespace lamp {
 namespace {
@@ -326,6 +327,20 @@ TEST(DatagramTime, MomentsCountLocalSecondsAndWrapIn2036) {
   EXPECT_EQ(DatagramTimeAt(moment(2036, 2, 5, 6, 28, 15)), 0xFFFFFFFFu);
   EXPECT_EQ(DatagramTimeAt(moment(2036, 2, 5, 6, 28, 16)), 0u);
   EXPECT_EQ(DatagramTimeAt(moment(2036, 2, 5, 6, 30, 0)), 104u);
+}
+
+// Five hours east of UTC, a moment's field counts the wall clock's seconds there.
+TEST(DatagramTime, MomentsCountTheSecondsOfTheZonesWallClock) {
+  lamptest::LampRoomZone zone;
+  ASSERT_TRUE(zone.InEffect());
+  constexpr std::time_t kUtcMidnight = 1796860800;  // 2026-12-10 00:00:00 UTC
+  // 2036-02-05 06:28:16 UTC: 2^32 seconds after the field's 1899-12-30, 25569 days before 1970.
+  constexpr std::time_t kUtcWrap = 4294967296LL - 25569LL * 86400;
+  constexpr std::time_t kHours5 = 5 * 3600;
+  EXPECT_EQ(DatagramTimeAt(kUtcMidnight + 3 * 3600), 4006051200u);            // 08:00 there
+  EXPECT_EQ(DatagramTimeAt(kUtcMidnight - kHours5), 4006051200u - 8 * 3600);  // its midnight
+  EXPECT_EQ(DatagramTimeAt(kUtcWrap - kHours5 - 1), 0xFFFFFFFFu);
+  EXPECT_EQ(DatagramTimeAt(kUtcWrap - kHours5), 0u);
 }
 
 TEST(DatagramTime, BackToTheLocalCalendar) {

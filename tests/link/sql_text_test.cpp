@@ -7,6 +7,7 @@
 #include <string>
 
 #include "tests/support/calendar_time.h"
+#include "tests/support/lamp_room_desktop.h"
 
 namespace lamp {
 namespace {
@@ -35,24 +36,33 @@ TEST(SqlDateTime, DateIsYearFirstWithTwoDigitMonthAndDay) {
   }
 }
 
-TEST(SqlDateTime, NowIsTheLocalDateAndTime) {
+// The texts of now, and the moments just before and after they were taken: either may be
+// the one formatted when the second turns in between.
+struct NowTexts {
+  std::string date;
+  std::string time;
+  std::time_t before;
+  std::time_t after;
+};
+NowTexts FormatNow() {
   std::array<char, kSqlDateTextSize> date{};
   std::array<char, kSqlTimeTextSize> time{};
   const std::time_t before = std::time(nullptr);
   FormatSqlDate(date);
   FormatSqlTime(time);
-  const std::time_t after = std::time(nullptr);
-  // Either moment may be the one formatted when the second turns in between.
+  return {date.data(), time.data(), before, std::time(nullptr)};
+}
+
+TEST(SqlDateTime, NowIsTheLocalDateAndTime) {
+  const NowTexts now = FormatNow();
   std::array<char, kSqlDateTextSize> date_before{}, date_after{};
   std::array<char, kSqlTimeTextSize> time_before{}, time_after{};
-  FormatSqlDate(date_before, LocalTimeOf(before));
-  FormatSqlDate(date_after, LocalTimeOf(after));
-  FormatSqlTime(time_before, LocalTimeOf(before));
-  FormatSqlTime(time_after, LocalTimeOf(after));
-  EXPECT_TRUE(std::strcmp(date.data(), date_before.data()) == 0 ||
-              std::strcmp(date.data(), date_after.data()) == 0);
-  EXPECT_TRUE(std::strcmp(time.data(), time_before.data()) == 0 ||
-              std::strcmp(time.data(), time_after.data()) == 0);
+  FormatSqlDate(date_before, LocalTimeOf(now.before));
+  FormatSqlDate(date_after, LocalTimeOf(now.after));
+  FormatSqlTime(time_before, LocalTimeOf(now.before));
+  FormatSqlTime(time_after, LocalTimeOf(now.after));
+  EXPECT_TRUE(now.date == date_before.data() || now.date == date_after.data());
+  EXPECT_TRUE(now.time == time_before.data() || now.time == time_after.data());
 }
 
 TEST(SqlDateTime, SmallBufferIsCutAndTerminated) {
@@ -71,6 +81,46 @@ TEST(SystemDateTime, ShortDateBlankTimeAndEmptyWhenItDoesNotFit) {
   short_text.fill('x');
   FormatSystemDateTime(short_text, CalendarTime(2026, 12, 10, 8, 5, 9));
   EXPECT_STREQ(short_text.data(), "");
+}
+
+// A row's date and time are the lamp room's wall clock, five hours ahead of UTC there: the
+// date turns at local midnight, which is 19:00 UTC.
+TEST(SqlDateTime, LocalTimeIsTheWallClockOfTheZone) {
+  lamptest::LampRoomZone zone;
+  ASSERT_TRUE(zone.InEffect());
+  constexpr std::time_t kUtcMidnight = 1796860800;  // 2026-12-10 00:00:00 UTC
+  const struct {
+    std::time_t moment;
+    const char* date;
+    const char* time;
+    const char* shown;
+  } cases[] = {
+      {kUtcMidnight, "2026-12-10", "05:00:00", "10.12.2026 05:00:00"},
+      {kUtcMidnight + 18 * 3600 + 59 * 60 + 59, "2026-12-10", "23:59:59", "10.12.2026 23:59:59"},
+      {kUtcMidnight + 19 * 3600, "2026-12-11", "00:00:00", "11.12.2026 00:00:00"},
+      {kUtcMidnight - 3600, "2026-12-10", "04:00:00", "10.12.2026 04:00:00"},
+      {kUtcMidnight - 5 * 3600 - 1, "2026-12-09", "23:59:59", "09.12.2026 23:59:59"},
+  };
+  for (const auto& c : cases) {
+    std::array<char, kSqlDateTextSize> date{};
+    std::array<char, kSqlTimeTextSize> time{};
+    std::array<char, kDateTimeTextSize> shown{};
+    const std::tm local = LocalTimeOf(c.moment);
+    FormatSqlDate(date, local);
+    FormatSqlTime(time, local);
+    FormatSystemDateTime(shown, local);
+    EXPECT_STREQ(date.data(), c.date) << c.moment;
+    EXPECT_STREQ(time.data(), c.time) << c.moment;
+    EXPECT_STREQ(shown.data(), c.shown) << c.moment;
+  }
+
+  // Now, likewise.
+  const NowTexts now = FormatNow();
+  const lamptest::WallClockText then = lamptest::LampRoomWallClock(now.before);
+  const lamptest::WallClockText later = lamptest::LampRoomWallClock(now.after);
+  EXPECT_TRUE((now.date == then.date && now.time == then.time) ||
+              (now.date == later.date && now.time == later.time))
+      << now.date << " " << now.time << ", wall clock " << then.date << " " << then.time;
 }
 
 struct QuoteCase {

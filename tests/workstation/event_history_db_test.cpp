@@ -1,6 +1,7 @@
 // The event history read from EVENT in the real MariaDB server: order, limits, cells, notes.
 #include "workstation/event_history.h"
 
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,9 @@
 #include "link/code_tables.h"
 #include "link/cp1251.h"
 #include "platform/forms/application.h"
+#include "server/database_connection.h"
+#include "server/database_writer.h"
+#include "tests/support/lamp_room_desktop.h"
 #include "tests/workstation/workstation_db_fixture.h"
 #include "workstation/database_client.h"
 #include "workstation/event_history_window.h"
@@ -109,6 +113,36 @@ TEST_F(EventHistoryDb, UnknownLampAndFailedQuery) {
   ASSERT_EQ(dialogs_.shown.size(), 1u);
   EXPECT_TRUE(dialogs_.shown[0].text.starts_with("Error #: 1146\rMessage: "))
       << dialogs_.shown[0].text;
+}
+
+// The server dates its event rows by the lamp room's wall clock, five hours ahead of UTC
+// there, back-dated ones included; the history shows them as written.
+std::time_t server_now = 0;
+std::time_t ServerClock() {
+  return server_now;
+}
+
+TEST_F(EventHistoryDb, RowsOfTheServerShowTheWallClockOfTheZone) {
+  lamptest::LampRoomZone zone;
+  ASSERT_TRUE(zone.InEffect());
+  ASSERT_EQ(tolvex::ConnectDatabase("localhost", "root", "q758"), 0);
+  tolvex::SetWallClock(ServerClock);
+  constexpr std::time_t kUtcMidnight = 1796860800;  // 2026-12-10 00:00:00 UTC
+  server_now = kUtcMidnight + 19 * 3600 + 1;        // 00:00:01 of the 11th there
+  tolvex::AddEvent("010aaa", 1, 0x3010, 0, 0, 0, 1, 0, 0, 0, 1, 4, -1, -1, 0, 0, 0);  // 3 s back
+  server_now = kUtcMidnight + 22 * 3600;  // 03:00 there
+  tolvex::AddEvent("010aaa", 1, 0x3011, 0, 0, 0, 1, 0, 0, 0, -1, 4, -1, -1, 0, 0, 0);
+  tolvex::SetWallClock(nullptr);
+  tolvex::CloseDatabase();
+
+  OpenEventHistory(80, 50, "010aaa");
+  ASSERT_EQ(window_.ListView1.Items().Count(), 2);
+  EXPECT_EQ(Row(0)[1], "2026-12-11");
+  EXPECT_EQ(Row(0)[2], "03:00:00");
+  EXPECT_EQ(Row(0)[3], "3011");
+  EXPECT_EQ(Row(1)[1], "2026-12-10");
+  EXPECT_EQ(Row(1)[2], "23:59:58");
+  EXPECT_EQ(Row(1)[3], "3010");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "workstation/measurement_log.h"
 
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -13,6 +14,7 @@
 
 #include "link/cp1251.h"
 #include "platform/forms/application.h"
+#include "tests/support/lamp_room_desktop.h"
 #include "tests/workstation/link_peer.h"
 #include "workstation/cell_table.h"
 #include "workstation/datagram_decoder.h"
@@ -279,6 +281,22 @@ TEST_F(MeasurementLogSaveTest, FileThatCannotBeWrittenIsReported) {
   ASSERT_EQ(dialogs_.shown.size(), 1u);
   EXPECT_EQ(dialogs_.shown[0].text, "Не удалось записать файл " + path.string());
   EXPECT_FALSE(SaveLogLines(form_.ListBoxL1.Items(), "/dev/full"));
+}
+
+// The line's time is the lamp room's wall clock, five hours ahead of UTC there.
+TEST_F(MeasurementLogTest, LineTimeIsTheWallClockOfTheZone) {
+  lamptest::LampRoomZone zone;
+  ASSERT_TRUE(zone.InEffect());
+  form_.Check1.SetChecked(true);
+  const std::time_t before = std::time(nullptr);
+  LogLampMeasurement("st0101", 4, 0, 4000, 500);
+  const std::time_t after = std::time(nullptr);
+  ASSERT_EQ(L1().Count(), 1);
+  const auto line_at = [](std::time_t moment) {
+    return "st0101  " + lamptest::LampRoomWallClock(moment).time + "  4000  500  ЗАРЯД";
+  };
+  EXPECT_TRUE(L1()[0] == line_at(before) || L1()[0] == line_at(after))
+      << L1()[0] << ", wall clock " << line_at(before);
 }
 
 }  // namespace
