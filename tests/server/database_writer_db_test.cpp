@@ -2,7 +2,6 @@
 // rows it leaves behind.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -10,6 +9,7 @@
 #include "server/database_connection.h"
 #include "server/database_writer.h"
 #include "server/error_window.h"
+#include "tests/support/lamp_room_desktop.h"
 #include "tests/support/test_database.h"
 
 namespace tolvex {
@@ -27,16 +27,15 @@ std::time_t FixedClock() {
   return fixed_now;
 }
 
-// 2026-12-10 at the given time of day, UTC.
+// 2026-12-10 at the given time of day in the lamp room.
 std::time_t At(int hour, int minute, int second) {
-  return 1796860800 + hour * 3600 + minute * 60 + second;
+  return 1796860800 - lamptest::kLampRoomUtcOffset + hour * 3600 + minute * 60 + second;
 }
 
 class WriterDb : public ::testing::Test {
  protected:
   void SetUp() override {
-    setenv("TZ", "UTC", 1);
-    tzset();
+    ASSERT_TRUE(lamptest::LampRoomZone::InEffect());
     ASSERT_TRUE(db.connected()) << db.last_error();
     ASSERT_TRUE(db.EmptyAllTables()) << db.last_error();
     ASSERT_EQ(ConnectDatabase("localhost", "root", "q758"), 0);
@@ -55,6 +54,7 @@ class WriterDb : public ::testing::Test {
 
   std::vector<std::string> ErrorLines() const { return window.ListBox1.Items().Items(); }
 
+  lamptest::LampRoomZone zone_;
   lamptest::TestDatabase db;
   TFormERR window;
 };

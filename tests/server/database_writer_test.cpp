@@ -3,13 +3,13 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <ctime>
 #include <string>
 
 #include "link/sql_text.h"
 #include "server/database_connection.h"
 #include "server/error_window.h"
+#include "tests/support/lamp_room_desktop.h"
 
 namespace tolvex {
 namespace {
@@ -158,16 +158,17 @@ std::time_t FixedClock() {
 class TimeText : public ::testing::Test {
  protected:
   void SetUp() override {
-    setenv("TZ", "UTC", 1);
-    tzset();
+    ASSERT_TRUE(lamptest::LampRoomZone::InEffect());
     SetWallClock(FixedClock);
   }
   void TearDown() override { SetWallClock(nullptr); }
 
-  // 2026-12-10 and the given time of day, UTC.
+  // 2026-12-10 and the given time of day in the lamp room.
   static std::time_t At(int hour, int minute, int second) {
-    return 1796860800 + hour * 3600 + minute * 60 + second;
+    return 1796860800 - lamptest::kLampRoomUtcOffset + hour * 3600 + minute * 60 + second;
   }
+
+  lamptest::LampRoomZone zone_;
 };
 
 TEST_F(TimeText, AgeRule) {
@@ -204,7 +205,7 @@ TEST_F(TimeText, BackDatedPastMidnightTakesThePreviousDay) {
   EXPECT_STREQ(date, "2026-12-10");
   EXPECT_STREQ(time, "00:00:01");
   // New year too.
-  fixed_now = 1798761600;  // 2027-01-01 00:00:00
+  fixed_now = 1798761600 - lamptest::kLampRoomUtcOffset;  // 2027-01-01 00:00:00
   FormatSqlDateTimeBack(1, date, time);
   EXPECT_STREQ(date, "2026-12-31");
   EXPECT_STREQ(time, "23:59:57");

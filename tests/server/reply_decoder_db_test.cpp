@@ -6,10 +6,8 @@
 
 #include <array>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +25,7 @@
 #include "server/workstation_socket.h"
 #include "simulator/station_codec.h"
 #include "tests/server/server_state.h"
+#include "tests/support/lamp_room_desktop.h"
 #include "tests/support/test_database.h"
 
 namespace {
@@ -235,36 +234,22 @@ std::time_t AnswerTime() {
   return answer_time;
 }
 
-// The writer's wall clock at answer_time and the local time three hours east of UTC, without
-// daylight saving, for as long as it lives.
+// The writer's wall clock at answer_time, in the lamp room's zone, for as long as it lives.
 class AnswerMoment {
  public:
-  AnswerMoment() {
-    const char* zone = std::getenv("TZ");
-    if (zone != nullptr) saved_zone_ = zone;
-    setenv("TZ", "MSK-3", 1);
-    tzset();
-    tolvex::SetWallClock(AnswerTime);
-  }
-  ~AnswerMoment() {
-    tolvex::SetWallClock(nullptr);
-    if (saved_zone_) {
-      setenv("TZ", saved_zone_->c_str(), 1);
-    } else {
-      unsetenv("TZ");
-    }
-    tzset();
-  }
+  AnswerMoment() { tolvex::SetWallClock(AnswerTime); }
+  ~AnswerMoment() { tolvex::SetWallClock(nullptr); }
   AnswerMoment(const AnswerMoment&) = delete;
   AnswerMoment& operator=(const AnswerMoment&) = delete;
 
  private:
-  std::optional<std::string> saved_zone_;
+  lamptest::LampRoomZone zone_;
 };
 
 TEST_F(ReplyDecoderDb, StatusAnswerEventIsDatedBackByItsAge) {
   const AnswerMoment moment;
-  answer_time = 1796850060;  // 2026-12-10 00:01:00 local time
+  ASSERT_TRUE(lamptest::LampRoomZone::InEffect());
+  answer_time = 1796842860;  // 2026-12-10 00:01:00 in the lamp room
   struct Case {
     int count_byte;
     std::uint16_t age;         // word 37, in tens of seconds
@@ -281,15 +266,9 @@ TEST_F(ReplyDecoderDb, StatusAnswerEventIsDatedBackByItsAge) {
     Answer a;
     a.count_byte = c.count_byte;
     a.Word(11, 4).Word(17, event++).Word(37, c.age).Decode();
-    const std::time_t at = answer_time - c.seconds_back;
-    std::tm local{};
-    localtime_r(&at, &local);
-    char date[16];
-    char time[16];
-    std::strftime(date, sizeof date, "%Y-%m-%d", &local);
-    std::strftime(time, sizeof time, "%H:%M:%S", &local);
+    const lamptest::WallClockText at = lamptest::LampRoomWallClock(answer_time - c.seconds_back);
     EXPECT_EQ(db_.Query("SELECT Date, Time FROM event ORDER BY DATA_ID DESC LIMIT 1"),
-              (Rows{{date, time}}))
+              (Rows{{at.date, at.time}}))
         << "age " << c.age << ", count byte " << c.count_byte;
   }
 }
