@@ -115,13 +115,13 @@ TEST_F(EventHistoryDb, UnknownLampAndFailedQuery) {
       << dialogs_.shown[0].text;
 }
 
-// The server dates its event rows by the lamp room's wall clock, five hours ahead of UTC
-// there, back-dated ones included; the history shows them as written.
 std::time_t server_now = 0;
 std::time_t ServerClock() {
   return server_now;
 }
 
+// The server dates its event rows by the lamp room's wall clock, five hours ahead of UTC
+// there, back-dated ones included; the history shows them as written.
 TEST_F(EventHistoryDb, RowsOfTheServerShowTheWallClockOfTheZone) {
   lamptest::LampRoomZone zone;
   ASSERT_TRUE(zone.InEffect());
