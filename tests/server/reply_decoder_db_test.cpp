@@ -4,7 +4,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <array>
 #include <cstdint>
 #include <cstring>
 #include <ctime>
@@ -23,40 +22,21 @@
 #include "server/service_window.h"
 #include "server/station_frame.h"
 #include "server/workstation_socket.h"
-#include "simulator/station_codec.h"
 #include "tests/server/server_state.h"
+#include "tests/server/station_answer.h"
 #include "tests/support/lamp_room_desktop.h"
 #include "tests/support/test_database.h"
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
 using Rows = std::vector<lamptest::TestDatabase::Row>;
 
 constexpr int kRow = 12;
 
-struct Answer {
-  std::uint8_t frame_type = 0xC1;
-  std::uint8_t command = 0x92;
-  std::uint64_t fabnum = 0x8000000000000123;
-  const char* address = "010aaa";
-  int count_byte = -1;
-  std::array<std::uint16_t, 20> words{};
-
-  Answer& Word(int n, std::uint16_t value) {
-    words[static_cast<size_t>((n - 3) / 2)] = value;
-    return *this;
-  }
-  void Decode() const {
-    Bytes payload(64);
-    payload.resize(stationsim::BuildAnswerPayload(command, words, payload, count_byte));
-    Bytes frame(lamp::kFrameBufferSize);
-    const auto header = stationsim::MakeAnswerHeader(0x01, frame_type, fabnum, address);
-    frame.resize(stationsim::BuildAnswerFrame(header, payload, frame));
-    const std::uint8_t* h = frame.data() + lamp::kFrameHeaderOffset;
-    tolvex::DecodeStationReply(h, h[lamp::kHeaderBodyLength] - 2,
-                               frame.data() + lamp::kFramePayloadOffset, 0);
-  }
+// Answers from a device whose factory number has its top bit set: the database must take it
+// unsigned.
+struct Answer : server_test::StationAnswer {
+  Answer() { fabnum = 0x8000000000000123; }
 };
 
 class ReplyDecoderDb : public ::testing::Test {

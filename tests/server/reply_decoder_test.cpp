@@ -33,6 +33,7 @@
 #include "server/workstation_socket.h"
 #include "simulator/station_codec.h"
 #include "tests/server/server_state.h"
+#include "tests/server/station_answer.h"
 #include "tests/server/udp_peer.h"
 
 namespace {
@@ -42,39 +43,10 @@ using server_test::AsBattery;
 using server_test::AsStatus;
 using server_test::UdpPeer;
 
-// An answer of a station: the words at payload offsets 3, 5, ..., 41 (word N at offset N).
-struct Answer {
-  std::uint8_t frame_type = 0xC1;
-  std::uint8_t command = 0x92;
-  std::uint64_t fabnum = 0x0102030405060708;
-  const char* address = "010aaa";
-  int count_byte = -1;  // the payload's own length
-  std::array<std::uint16_t, 20> words{};
-
-  Answer& Word(int n, std::uint16_t value) {
-    words[static_cast<size_t>((n - 3) / 2)] = value;
-    return *this;
-  }
-  Bytes Frame() const {
-    Bytes payload(64);
-    const size_t n = stationsim::BuildAnswerPayload(command, words, payload, count_byte);
-    payload.resize(n);
-    Bytes frame(lamp::kFrameBufferSize);
-    const auto header = stationsim::MakeAnswerHeader(0x01, frame_type, fabnum, address);
-    frame.resize(stationsim::BuildAnswerFrame(header, payload, frame));
-    return frame;
-  }
-};
-
-// Hands a whole answer frame to the decoder as the receiver does.
-void Decode(const Bytes& frame, std::int32_t slot = 0) {
-  const std::uint8_t* header = frame.data() + lamp::kFrameHeaderOffset;
-  tolvex::DecodeStationReply(header, header[lamp::kHeaderBodyLength] - 2,
-                             frame.data() + lamp::kFramePayloadOffset, slot);
-}
+using Answer = server_test::StationAnswer;
 
 void Decode(const Answer& a, std::int32_t slot = 0) {
-  Decode(a.Frame(), slot);
+  a.Decode(slot);
 }
 
 class ReplyDecoderTest : public ::testing::Test {

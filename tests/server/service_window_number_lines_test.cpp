@@ -2,7 +2,6 @@
 // cycle's debug lines and the cell and loss lists. The registry, the frames and the datagrams
 // keep the number in cp1251; the list box shows UTF-8, so a number with a Cyrillic letter
 // must reach it converted and every other byte of the line as it always was.
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -10,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include "link/station_frame.h"
 #include "platform/forms/application.h"
 #include "server/cell_registry.h"
 #include "server/host_table.h"
@@ -21,14 +19,13 @@
 #include "server/station_frame.h"
 #include "server/workstation_link.h"
 #include "server/workstation_socket.h"
-#include "simulator/station_codec.h"
 #include "tests/server/server_state.h"
+#include "tests/server/station_answer.h"
 #include "tests/server/udp_peer.h"
 #include "tests/support/manual_clock.h"
 
 namespace {
 
-using server_test::Bytes;
 using server_test::UdpPeer;
 
 // "010ЖУК": the number as the worker table, the stations and the datagrams carry it, and as
@@ -37,24 +34,14 @@ constexpr char kNumberCp1251[] = "010\xC6\xD3\xCA";
 constexpr char kNumberUtf8[] = "010ЖУК";
 constexpr int kStation = 1;
 
-// A station's answer from the cell, handed to the decoder as the receiver of slot 0 does.
-void DecodeAnswer(std::uint8_t frame_type, std::uint8_t command,
-                  const std::array<std::uint16_t, 20>& words) {
-  Bytes payload(64);
-  payload.resize(stationsim::BuildAnswerPayload(command, words, payload, -1));
-  Bytes frame(lamp::kFrameBufferSize);
-  const auto header = stationsim::MakeAnswerHeader(0x01, frame_type, 1, kNumberCp1251);
-  frame.resize(stationsim::BuildAnswerFrame(header, payload, frame));
-  const std::uint8_t* h = frame.data() + lamp::kFrameHeaderOffset;
-  tolvex::DecodeStationReply(h, h[lamp::kHeaderBodyLength] - 2,
-                             frame.data() + lamp::kFramePayloadOffset, 0);
-}
-
-// The words at payload offsets 3, 5, ..., 41 (word N at index (N - 3) / 2).
-std::array<std::uint16_t, 20> Words(std::initializer_list<std::pair<int, std::uint16_t>> set) {
-  std::array<std::uint16_t, 20> words{};
-  for (const auto& [n, value] : set) words[static_cast<std::size_t>((n - 3) / 2)] = value;
-  return words;
+// An answer from the cell with the Cyrillic number.
+server_test::StationAnswer AnswerOfTheCell(std::uint8_t frame_type, std::uint8_t command) {
+  server_test::StationAnswer answer;
+  answer.frame_type = frame_type;
+  answer.command = command;
+  answer.fabnum = 1;
+  answer.address = kNumberCp1251;
+  return answer;
 }
 
 using ManualClock = lamptest::ManualClockFirst;
@@ -116,13 +103,18 @@ TEST_F(ServiceWindowNumberLines, ShowTheNumberInUtf8) {
       {"DM92 of a status answer",
        [] {
          DebugFlagDM92 = 1;
-         DecodeAnswer(0xC1, 0x92, Words({{11, 4}, {13, 0x1A}, {15, 0x2B}, {17, 0x3404}}));
+         AnswerOfTheCell(0xC1, 0x92)
+             .Word(11, 4)
+             .Word(13, 0x1A)
+             .Word(15, 0x2B)
+             .Word(17, 0x3404)
+             .Decode();
        },
        {"1  " + n + "  DM92  RXP=C1  4  1A  2B sob=3404"}},
       {"EX92K of a command answer",
        [] {
          DebugFlagEX92K = 1;
-         DecodeAnswer(0x79, 0xA1, Words({{3, 0x11}, {5, 0x22}, {7, 0x33}}));
+         AnswerOfTheCell(0x79, 0xA1).Word(3, 0x11).Word(5, 0x22).Word(7, 0x33).Decode();
        },
        {n + "  kMD=a1  RXP=79  11  22  33 "}},
       {"k92 of a status poll",
